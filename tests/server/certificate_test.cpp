@@ -186,9 +186,12 @@ TEST(Authority, of_many_who_need_it_first_one_makes_it_and_all_use_it) {
 TEST_F(Certificate, a_broken_authority_file_is_reported_and_left_alone) {
     const auto file = directory.path() / "data" / "authority.pem";
     std::ofstream(file) << "-----BEGIN PRIVATE KEY-----\nAAAA\n";
-    const auto reply = probe.postJson("/papi/admin/create_ad_cert", R"({"username":"chen.xiao","password":"Halvane-demo-1"})");
-    EXPECT_EQ(reply.status, 500);
-    EXPECT_EQ(reply.body, R"({"code":500,"msg":"服务器内部错误","data":{}})");
+    for (const char* attempt : {"first", "second"}) {
+        SCOPED_TRACE(attempt);
+        const auto reply = probe.postJson("/papi/admin/create_ad_cert", R"({"username":"chen.xiao","password":"Halvane-demo-1"})");
+        EXPECT_EQ(reply.status, 500);
+        EXPECT_EQ(reply.body, R"({"code":500,"msg":"服务器内部错误","data":{}})");
+    }
     EXPECT_EQ(std::filesystem::file_size(file), 33U);
     EXPECT_TRUE(signIn("chen.xiao").starts_with(kOk));
 }
