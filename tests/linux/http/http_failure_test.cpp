@@ -20,19 +20,6 @@ protected:
     static int asCode(UrlError error) { return static_cast<int>(error); }
 };
 
-/// An address on 127.0.0.1 that refuses connections.
-std::string refusingUrl() {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), size);
-    ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(descriptor);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/secret?token=secret";
-}
-
 TEST_F(HttpFailure, addresses_that_cannot_be_reached) {
     struct Row {
         const char* name;
@@ -53,7 +40,7 @@ TEST_F(HttpFailure, addresses_that_cannot_be_reached) {
         {"file", "file:///etc/passwd", UrlError::BadUrl},
         {"ftp", "ftp://127.0.0.1/secret", UrlError::BadUrl},
         {"unknown name", "http://secret:secret@no-such-host.invalid/secret", UrlError::CannotFindHost},
-        {"refused", refusingUrl(), UrlError::CannotConnect},
+        {"refused", test::refusingUrl("/secret?token=secret"), UrlError::CannotConnect},
         {"no network leads there", "http://255.255.255.255/secret", UrlError::NotConnected},
     };
     makeSession();
